@@ -834,6 +834,34 @@ TEST_F(CommandLineTest, TokensThatTheRulesKeepLeaveTheFileByteForByteAndUncounte
     EXPECT_EQ(spaced, converted());
 }
 
+// A keyword of two names whose parts stand apart in the text is still
+// found by its names; a file that holds only its last part, as a name of
+// its own, is resolved and copied. Either way as without the prefilter.
+TEST_F(CommandLineTest, AKeywordWrittenApartIsConvertedAndItsLastPartAloneIsCopied) {
+    std::string rulesText = kRules;
+    rulesText.replace(rulesText.find("\"olddb\""), 7, "\"net.olddb\"");
+    writeFile(rules, rulesText);
+    std::string apart = kConverts;
+    apart.replace(apart.find("net.olddb"), 9, "net . olddb");
+    writeFile(source + "/a/A.java", apart);
+    const std::string own = "package a.olddb;\n\nclass B {\n    int olddb;\n}\n";
+    writeFile(source + "/a/olddb/B.java", own);
+    std::string outputs;
+    for (const char* mode : {"--answer yes", "--answer yes --no-prefilter"}) {
+        CommandResult result = convertTree(mode);
+        EXPECT_EQ(0, result.exitCode) << result.output;
+        EXPECT_TRUE(contains(result.output, "2 files: 1 converted, 1 copied unchanged"))
+            << mode << "\n"
+            << result.output;
+        EXPECT_EQ(own, readFile(output + "/a/olddb/B.java")) << mode;
+        EXPECT_TRUE(contains(converted(), "Handle s") && contains(converted(), "s.execute"))
+            << mode << "\n"
+            << converted();
+        if (outputs.empty()) outputs = converted();
+        EXPECT_EQ(outputs, converted()) << mode;
+    }
+}
+
 TEST_F(CommandLineTest, AFileTooChangedToAlignKeepsThePluginsLayoutAndIsListed) {
     std::string calls;
     for (int i = 0; i < 2100; ++i) calls += "        s.run(\"x\");\n";

@@ -661,7 +661,7 @@ TEST(LightScanTest, TheDeclarationsTextKeepsTheTokensOutsideTheBodies) {
 }
 
 // The members text leaves out the imports in their plainest form, for a
-// list in order, named as that text would write them; the throws clauses
+// list in order, named as Java reads them; the throws clauses
 // but one of more than names; and the modifiers but static and default.
 // It marks where its type declarations and throws clauses start.
 TEST(LightScanTest, TheMembersTextLeavesOutImportsThrowsAndModifiers) {
@@ -678,7 +678,7 @@ TEST(LightScanTest, TheMembersTextLeavesOutImportsThrowsAndModifiers) {
     for (const host::LightImport& import : members.imports)
         listed += import.name + (import.isStatic ? " static" : "") +
                   (import.onDemand ? " *" : "") + ";";
-    EXPECT_EQ("a.B;a.C.d static;a.b *;a.D static *;a .\nE;", listed);
+    EXPECT_EQ("a.B;a.C.d static;a.b *;a.D static *;a.E;", listed);
     std::string marked;
     for (unsigned mark : members.typeMarks)
         marked += members.text.substr(mark, members.text.find_first_of(" .", mark) - mark) + ";";

@@ -13,6 +13,32 @@ std::string Declarations::text(TSNode node) const {
     return src.substr(ts_node_start_byte(node), ts_node_end_byte(node) - ts_node_start_byte(node));
 }
 
+void Declarations::typeParts(TSNode node, std::vector<TSNode>& parts) {
+    std::vector<TSNode> open{node};  // nodes still to read, the next one last
+    while (!open.empty()) {
+        TSNode at = open.back();
+        open.pop_back();
+        std::string_view type = typeOf(at);
+        bool top = ts_node_eq(at, node);
+        if (!top && (type == "type_identifier" || type == "identifier")) {
+            parts.push_back(at);
+        } else if (top || type == "scoped_type_identifier" || type == "scoped_identifier" ||
+                   type == "generic_type") {
+            for (uint32_t i = ts_node_named_child_count(at); i > 0; --i)
+                open.push_back(ts_node_named_child(at, i - 1));
+        }
+    }
+}
+
+std::string Declarations::dottedText(TSNode node) const {
+    std::vector<TSNode> parts;
+    typeParts(node, parts);
+    if (parts.empty()) return text(node);
+    std::string name;
+    for (TSNode part : parts) name += (name.empty() ? "" : ".") + text(part);
+    return name;
+}
+
 Leaf* Declarations::leafOf(TSNode node) {
     unsigned start = ts_node_start_byte(node);
     auto found =
@@ -47,7 +73,7 @@ void Declarations::collectNames(TSNode root,
         std::string_view type = typeOf(child);
         if (type == "package_declaration") {
             TSNode name = ts_node_named_child(child, ts_node_named_child_count(child) - 1);
-            package = text(name);
+            package = dottedText(name);
         } else if (type == "import_declaration") {
             collectImport(child);
         }
@@ -65,7 +91,7 @@ void Declarations::collectImport(TSNode node) {
         std::string_view type = typeOf(child);
         if (type == "static") isStatic = true;
         if (type == "asterisk") asterisk = true;
-        if (type == "scoped_identifier" || type == "identifier") name = text(child);
+        if (type == "scoped_identifier" || type == "identifier") name = dottedText(child);
     }
     if (!name.empty()) addImport(name, isStatic, asterisk);
 }

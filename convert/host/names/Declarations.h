@@ -68,6 +68,12 @@ protected:
         }
     }
     std::string text(TSNode node) const;
+    // The names of a dotted name or type in source order; Outer<T>.Inner
+    // gives the outer type's name, without its arguments.
+    static void typeParts(TSNode node, std::vector<TSNode>& parts);
+    // A dotted name as Java reads it: its names joined by dots, whatever
+    // blanks or comments stand between them in the text.
+    std::string dottedText(TSNode node) const;
     Leaf* leafOf(TSNode node);
     // A member or method name after a receiver of unknown type.
     void markUntyped(TSNode node, int kind);

@@ -151,23 +151,6 @@ std::string TypeResolver::typeName(TSNode node) {
     return std::string();
 }
 
-void TypeResolver::typeParts(TSNode node, std::vector<TSNode>& parts) {
-    std::vector<TSNode> open{node};  // nodes still to read, the next one last
-    while (!open.empty()) {
-        TSNode at = open.back();
-        open.pop_back();
-        std::string_view type = typeOf(at);
-        bool top = ts_node_eq(at, node);
-        if (!top && (type == "type_identifier" || type == "identifier")) {
-            parts.push_back(at);
-        } else if (top || type == "scoped_type_identifier" || type == "scoped_identifier" ||
-                   type == "generic_type") {
-            for (uint32_t i = ts_node_named_child_count(at); i > 0; --i)
-                open.push_back(ts_node_named_child(at, i - 1));
-        }
-    }
-}
-
 std::string TypeResolver::simpleTypeName(const std::string& name) {
     // A type variable stands for its bound.
     const std::string* variable = typeVariable(name);

@@ -47,9 +47,6 @@ protected:
     // The qualified type of a type node without its type arguments; empty
     // for primitive and array types and for var.
     std::string typeName(TSNode node);
-    // The names of a dotted name or type in source order; Outer<T>.Inner
-    // gives the outer type's name, without its arguments.
-    static void typeParts(TSNode node, std::vector<TSNode>& parts);
     // A dotted type: package parts are 16, class parts 11. Returns the
     // qualified name of the whole.
     std::string scopedTypeName(TSNode node, bool markParts);

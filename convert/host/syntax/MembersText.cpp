@@ -37,8 +37,7 @@ void appendCompact(std::string& out, const std::string& text, size_t& previousEn
 // The end (past its ";") of the import declaration that tokens[at]
 // ("import") starts, and what it imports; at itself when the tokens there
 // are not one in its plainest form, which the parse is left to read.
-size_t importAt(const std::vector<Token>& tokens, size_t at, const std::string& text,
-                LightImport& import) {
+size_t importAt(const std::vector<Token>& tokens, size_t at, LightImport& import) {
     size_t i = at + 1;
     auto is = [&](char kind) { return i < tokens.size() && tokens[i].kind == kind; };
     auto isWord = [&](std::string_view word) { return is(kName) && tokens[i].text == word; };
@@ -58,11 +57,9 @@ size_t importAt(const std::vector<Token>& tokens, size_t at, const std::string& 
         }
     }
     if (!is(';')) return at;
-    // The name as the declarations' text would hold it.
+    // The name as Java reads it, without what stands between its names.
     import.name.clear();
-    size_t previousEnd = static_cast<size_t>(tokens[first].text.data() - text.data());
-    for (size_t part = first; part <= last; ++part)
-        appendCompact(import.name, text, previousEnd, tokens[part]);
+    for (size_t part = first; part <= last; ++part) import.name.append(tokens[part].text);
     return i + 1;
 }
 
@@ -128,7 +125,7 @@ void compactText(const std::string& text, const LightScan& scan, std::string& co
         const Token& token = tokens[i];
         if (members != nullptr && depth == 0 && token.kind == kName && token.text == "import") {
             LightImport import;
-            size_t end = importAt(tokens, i, text, import);
+            size_t end = importAt(tokens, i, import);
             if (end != i) {
                 members->imports.push_back(std::move(import));
                 i = end;
