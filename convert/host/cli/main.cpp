@@ -268,7 +268,9 @@ host::CompilerChoice compilerChoice(const host::RunOptions& run, const host::Rul
     choice.leads = run.prefilter && keys.off.empty();
     choice.keywords = run.rules.packageKeywords;
     choice.texts = keys.texts;
-    choice.names.assign(keys.names.begin(), keys.names.end());
+    std::set<std::string> names = keys.names;
+    names.insert(keys.lastParts.begin(), keys.lastParts.end());
+    choice.names.assign(names.begin(), names.end());
     return choice;
 }
 

@@ -21,7 +21,7 @@ PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts) {
     PrefilterKeys keys;
     for (const std::string& keyword : facts.packageKeywords) {
         keys.texts.push_back(keyword);
-        keys.names.insert(lastPart(keyword));
+        keys.lastParts.insert(lastPart(keyword));
         if (keys.off.empty() && jdkNameHolds(keyword))
             keys.off = "the package keyword " + keyword + " is part of a JDK name";
     }
@@ -33,13 +33,17 @@ PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts) {
     return keys;
 }
 
-bool touchesKeys(const std::string& text, const std::vector<std::string>& codeNames,
-                 const PrefilterKeys& keys) {
+KeyTouch touchesKeys(const std::string& text, const std::vector<std::string>& codeNames,
+                     const PrefilterKeys& keys) {
     for (const std::string& key : keys.texts) {
-        if (!key.empty() && text.find(key) != std::string::npos) return true;
+        if (!key.empty() && text.find(key) != std::string::npos) return KeyTouch::kKey;
     }
-    return std::any_of(codeNames.begin(), codeNames.end(),
-                       [&](const std::string& name) { return keys.names.count(name) != 0; });
+    bool lastPart = false;
+    for (const std::string& name : codeNames) {
+        if (keys.names.count(name) != 0) return KeyTouch::kKey;
+        lastPart = lastPart || keys.lastParts.count(name) != 0;
+    }
+    return lastPart ? KeyTouch::kLastPart : KeyTouch::kNone;
 }
 
 namespace {

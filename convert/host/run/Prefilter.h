@@ -85,6 +85,14 @@
 // (TreeTypes::unread), and so a lookup answers as if every file were
 // parsed. A file that does not parse is found only as any other file is:
 // one that is not found is copied like any other.
+//
+// After the parse. A file found for a name that leads, or for the last
+// part of a keyword alone (a name of its own, such as a package of the
+// tree named servlet under a keyword javax.servlet), holds no keyword, no
+// word and no class rule's name in its text: the plug-in can change only a
+// name whose qualified name holds a keyword. Once its names are resolved,
+// it is copied unless one of them does (a keyword written in parts, as in
+// "javax . servlet", resolves to it).
 #pragma once
 
 #include <cstdint>
@@ -104,18 +112,21 @@ struct PrefilterKeys {
     // Texts that touch a file wherever they stand in it: the package
     // keywords and the words of the word rules.
     std::vector<std::string> texts;
-    // Code names that touch a file: the last part of each keyword, and the
-    // names of the class rules that are one name.
+    // Code names that touch a file: the names of the class rules that are
+    // one name; and the last part of each keyword.
     std::set<std::string> names;
+    std::set<std::string> lastParts;
     // Why no file may be skipped with these rules; empty when files may be.
     std::string off;
 };
 
 PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts);
 
-// Whether a file's text or its code names hold a key.
-bool touchesKeys(const std::string& text, const std::vector<std::string>& codeNames,
-                 const PrefilterKeys& keys);
+// How a file's text and its code names hold the keys: kLastPart when
+// they hold none but the last part of a keyword among the code names.
+enum class KeyTouch { kNone, kLastPart, kKey };
+KeyTouch touchesKeys(const std::string& text, const std::vector<std::string>& codeNames,
+                     const PrefilterKeys& keys);
 
 // Whether one of the compiler's records of a file (exact mode) names a
 // name whose qualified name holds a keyword; false when the compiler did

@@ -177,7 +177,7 @@ FileScan Runner::scanToFill(size_t index) const {
     FileScan declared;
     if (javaSlot[index] == kNotJava) return declared;
     declared.lexedTokens = scan.lexedTokens(javaSlot[index]);
-    declared.forLeadsOnly = prefiltering && !scan.keyed(javaSlot[index]);
+    declared.forNamesOnly = prefiltering && !scan.keyed(javaSlot[index]);
     return declared;
 }
 

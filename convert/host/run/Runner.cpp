@@ -242,11 +242,11 @@ bool Runner::resolveAndLayOut(const std::string& rel, JavaSource& source, std::v
         options.compilerNames != nullptr && options.compilerNames->recordsOf(rel, exact);
     resolveNames(source, scan.types(), options.rules, attributed ? &exact : nullptr,
                  declared != nullptr ? &declared->declared : nullptr);
-    // A file kept for the names that lead to the vendor, none of whose
-    // names turns out to hold a keyword, is one the plug-in would copy:
+    // A file kept for what its names may resolve to, none of whose names
+    // turns out to hold a keyword, is one the plug-in would copy:
     // the argument of the prefilter (Prefilter.h) holds for it as for the
     // files never parsed.
-    if (declared != nullptr && declared->forLeadsOnly && !namesHoldKeyword(source.leaves()))
+    if (declared != nullptr && declared->forNamesOnly && !namesHoldKeyword(source.leaves()))
         return false;
     steps = layOutSteps(source);
     if (options.ruleSet != nullptr) report.uses = findRuleUses(source, steps, *options.ruleSet);

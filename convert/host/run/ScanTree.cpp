@@ -115,7 +115,7 @@ void Runner::scanTree(const std::vector<SourceEntry>& entries) {
             const std::string& rel = entries[javaEntries[at]].rel;
             if (options.compilerNames != nullptr &&
                 recordsHoldKeyword(*options.compilerNames, rel, options.rules.packageKeywords))
-                bytes.touched = true;
+                bytes.touch = KeyTouch::kKey;
             scan.addBytes(at, bytes);
         }
     }

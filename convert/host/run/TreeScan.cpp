@@ -73,7 +73,7 @@ FileBytes readJavaBytes(const std::string& path, const PrefilterKeys& keys) {
     if (!readFileText(path, text)) return bytes;
     bytes.read = true;
     bytes.scan = lightScan(text);
-    bytes.touched = touchesKeys(text, bytes.scan.identifiers, keys);
+    bytes.touch = touchesKeys(text, bytes.scan.identifiers, keys);
     bytes.textHash = std::hash<std::string>{}(text);
     return bytes;
 }
@@ -163,8 +163,8 @@ void TreeScan::internNames(const LightScan& scan, CodeNames& code) {
 }
 
 void TreeScan::addBytes(size_t file, const FileBytes& bytes) {
-    keyedFile[file] = !bytes.read || bytes.touched;
-    if (keyedFile[file]) keep[file] = true;
+    keyedFile[file] = !bytes.read || bytes.touch == KeyTouch::kKey;
+    if (keyedFile[file] || bytes.touch == KeyTouch::kLastPart) keep[file] = true;
     index.addNames(file, bytes.scan, bytes.textHash);
     const LightScan& scan = bytes.scan;
     CodeNames& code = codeNames[file];

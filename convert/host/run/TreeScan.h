@@ -22,7 +22,7 @@ namespace host {
 // What the bytes of one Java file tell.
 struct FileBytes {
     bool read = false;     // false: it cannot be read (converted, to fail as such)
-    bool touched = false;  // touchesKeys
+    KeyTouch touch = KeyTouch::kNone;
     LightScan scan;
     size_t textHash = 0;
 };
@@ -38,10 +38,12 @@ struct FileScan {
     // Going in: the lexer's count of the file's tokens as the pass over the
     // bytes saw them, the measure of its leaves; 0 when not known.
     size_t lexedTokens = 0;
-    // Going in: the prefilter keeps the file only for a name that leads to
-    // the vendor, not for a key: once its names are resolved, the plug-in
-    // would copy it unless one of them holds a package keyword.
-    bool forLeadsOnly = false;
+    // Going in: the prefilter keeps the file only for what its names may
+    // resolve to (a name that leads to the vendor, the last part of a
+    // keyword), not for a key the plug-in acts on: once its names are
+    // resolved, the plug-in would copy it unless one of them holds a
+    // package keyword.
+    bool forNamesOnly = false;
 };
 
 FileScan scanJavaFile(const std::string& path, const RuleFacts& rules);
@@ -87,8 +89,8 @@ public:
     // members parsed so far; the ones newly kept.
     std::vector<size_t> keepFilesNamingLeads(const std::vector<std::string>& keywords);
     bool kept(size_t file) const { return keep[file]; }
-    // Kept for a key of its bytes (or because they cannot be read), not
-    // for a name that leads.
+    // Kept for a key of its bytes that the plug-in acts on (or because
+    // they cannot be read), not for what its names may resolve to.
     bool keyed(size_t file) const { return keyedFile[file]; }
     size_t lexedTokens(size_t file) const { return tokenCounts[file]; }
     bool parsed(size_t file) const { return parsedFile[file]; }
