@@ -53,16 +53,18 @@
 // holds a "->" as well. A field is never named right before a "(": there
 // the host resolves a method or a constructor. And the host reaches a field
 // of a class of the tree in two ways only: on a receiver or through a
-// static import, right after a "."; or bare, in the code of a class that
-// declares or inherits it, which names that class or one on the way to it,
-// in its own declaration or its header (an anonymous class where it is
-// created). Every type's header is in the bytes, and every type whose
+// static import, right after a "."; or bare (or after "this." or
+// "super.", which reach it as the bare name does), in the code of a class
+// that declares or inherits it, which names that class or one on the way
+// to it, in its own declaration or its header (an anonymous class where it
+// is created; Outer.this names Outer). Every type's header is in the bytes, and every type whose
 // header names an owner of the field, or one of those again, counts as
 // inheriting it: a superset. So a name that leads only as a field (a field
 // of the vendor's type called log, say) touches the files where it stands
 // somewhere else than before a "(" (not those that only call a log method)
-// and either after a "." or in a file that names one of those classes (not
-// those with a local variable of that name alone). An enum's constant is
+// and either after a "." that follows neither "this" nor "super" or in a
+// file that names one of those classes (not those with a local variable of
+// that name alone, nor a class that sets its own field of that name). An enum's constant is
 // named bare in a switch over the enum too, which needs no name of the
 // enum: a name that leads as one touches a file wherever it stands but
 // before a "(". A class of the tree in a vendor's package (its qualified

@@ -83,6 +83,13 @@ bool isName(const Token& token, const char* name) {
     return token.kind == kName && token.text == name;
 }
 
+// Whether the "." at index dot follows "this" or "super": what stands
+// after it is a member of the class whose code it is (or of one that the
+// code names, Outer.this), reached as a bare name is.
+bool onSelf(const std::vector<Token>& tokens, size_t dot) {
+    return dot > 0 && (isName(tokens[dot - 1], "this") || isName(tokens[dot - 1], "super"));
+}
+
 // A type declared at the type keyword at index i: the index of its name,
 // or 0 when the keyword declares none there.
 size_t declaredName(const std::vector<Token>& tokens, size_t i) {
@@ -240,7 +247,8 @@ LightScan lightScan(const std::string& text) {
         NameUse& use = uses[index];
         use.inCode = true;
         use.notCalled = use.notCalled || !called;
-        use.dotted = use.dotted || (!called && before != nullptr && before->kind == '.');
+        use.dotted = use.dotted || (!called && before != nullptr && before->kind == '.' &&
+                                    !onSelf(tokens, at - 1));
         use.callLike = use.callLike || called || element || referenced;
     };
     for (size_t i = 0; i < tokens.size(); ++i) {

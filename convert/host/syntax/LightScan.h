@@ -30,6 +30,8 @@ enum NamePlace : uint8_t {
     kCalledOnly = 2,
     // Somewhere outside these declarations right after a "." and not before
     // a "(": a field's name on a receiver (or in a static import) is one.
+    // Not after "this." or "super.", which reach a member of the class
+    // whose code it is, as its bare name does.
     kDotted = 4,
     // Somewhere outside these declarations where a method's name stands:
     // right before a "(" (type arguments stand before the name), right
