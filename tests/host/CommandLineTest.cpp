@@ -835,8 +835,10 @@ TEST_F(CommandLineTest, TokensThatTheRulesKeepLeaveTheFileByteForByteAndUncounte
 }
 
 // A keyword of two names whose parts stand apart in the text is still
-// found by its names; a file that holds only its last part, as a name of
-// its own, is resolved and copied. Either way as without the prefilter.
+// found by its names. A file that holds only its last name, as a name of
+// its own, is copied unparsed, but where the tree has a type named as the
+// name before it, whose member that last name can be. Either way as
+// without the prefilter.
 TEST_F(CommandLineTest, AKeywordWrittenApartIsConvertedAndItsLastPartAloneIsCopied) {
     std::string rulesText = kRules;
     rulesText.replace(rulesText.find("\"olddb\""), 7, "\"net.olddb\"");
@@ -846,19 +848,34 @@ TEST_F(CommandLineTest, AKeywordWrittenApartIsConvertedAndItsLastPartAloneIsCopi
     writeFile(source + "/a/A.java", apart);
     const std::string own = "package a.olddb;\n\nclass B {\n    int olddb;\n}\n";
     writeFile(source + "/a/olddb/B.java", own);
-    std::string outputs;
-    for (const char* mode : {"--answer yes", "--answer yes --no-prefilter"}) {
-        CommandResult result = convertTree(mode);
-        EXPECT_EQ(0, result.exitCode) << result.output;
-        EXPECT_TRUE(contains(result.output, "2 files: 1 converted, 1 copied unchanged"))
-            << mode << "\n"
-            << result.output;
-        EXPECT_EQ(own, readFile(output + "/a/olddb/B.java")) << mode;
-        EXPECT_TRUE(contains(converted(), "Handle s") && contains(converted(), "s.execute"))
-            << mode << "\n"
-            << converted();
-        if (outputs.empty()) outputs = converted();
-        EXPECT_EQ(outputs, converted()) << mode;
+    for (const char* parsed : {"1 Java files parsed of 2", "4 Java files parsed of 5"}) {
+        if (parsed[0] == '4') {
+            writeFile(source + "/a/net.java",
+                      "package a;\n\npublic class net {\n    int olddb;\n}\n");
+            writeFile(source + "/a/E.java", "package a;\n\nclass E extends net {\n}\n");
+            writeFile(source + "/a/D.java",
+                      "package a;\n\nclass D extends E {\n    int f() {\n        return olddb;\n"
+                      "    }\n}\n");
+        }
+        std::string outputs;
+        for (const char* mode : {"--answer yes", "--answer yes --no-prefilter"}) {
+            CommandResult result =
+                convert("-j 1 " + std::string(mode) + " --rules " + quote(rules) + " -o " +
+                        quote(output) + " " + quote(source));
+            std::string all;
+            for (const std::string& rel : listTree(output))
+                all += rel + "\n" + readFile(output + "/" + rel);
+            EXPECT_EQ(own, readFile(output + "/a/olddb/B.java")) << mode;
+            EXPECT_TRUE(contains(converted(), "Handle s") && contains(converted(), "s.execute"))
+                << mode << "\n"
+                << converted();
+            if (outputs.empty()) outputs = result.output.substr(0, result.output.find(";")) + all;
+            EXPECT_EQ(outputs, result.output.substr(0, result.output.find(";")) + all) << mode;
+        }
+        CommandResult stats = runCommand(
+            "NIDUS_CONVERT_SCAN_STATS=1 " + std::string(NIDUS_CONVERT) + " --answer yes --rules " +
+            quote(rules) + " -o " + quote(output) + " " + quote(source) + " 2>&1");
+        EXPECT_TRUE(contains(stats.output, parsed)) << stats.output;
     }
 }
 

@@ -251,7 +251,7 @@ TEST(CorpusRunTest, FilesThePrefilterSkipsHoldNoNameUnderTheRules) {
     // gives them.
     host::TreeScan scan;
     host::TreeScan everyFile;
-    scan.start(run.cases.size(), false);
+    scan.start(run.cases.size(), false, keys.lastParts);
     everyFile.start(run.cases.size(), true);
     std::vector<std::string> paths;
     for (size_t i = 0; i < run.cases.size(); ++i) {
@@ -260,8 +260,8 @@ TEST(CorpusRunTest, FilesThePrefilterSkipsHoldNoNameUnderTheRules) {
         scan.addBytes(i, bytes);
         everyFile.addBytes(i, bytes);
     }
-    scan.leaveUnread(paths);
-    everyFile.leaveUnread(paths);
+    scan.endBytes(paths);
+    everyFile.endBytes(paths);
     std::vector<size_t> round;
     for (size_t i = 0; i < run.cases.size(); ++i)
         if (scan.kept(i)) round.push_back(i);

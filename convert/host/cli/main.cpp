@@ -269,7 +269,7 @@ host::CompilerChoice compilerChoice(const host::RunOptions& run, const host::Rul
     choice.keywords = run.rules.packageKeywords;
     choice.texts = keys.texts;
     std::set<std::string> names = keys.names;
-    names.insert(keys.lastParts.begin(), keys.lastParts.end());
+    for (const host::PrefilterKeys::LastPart& part : keys.lastParts) names.insert(part.last);
     choice.names.assign(names.begin(), names.end());
     return choice;
 }

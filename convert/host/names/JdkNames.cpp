@@ -330,6 +330,19 @@ std::string jdkPackageOf(const std::string& simple, const std::vector<std::strin
     return std::string();
 }
 
+bool isJdkClassName(const std::string& simple) {
+    for (const auto& package : table()) {
+        for (const auto& name : package.second) {
+            const std::string& type = name.first;
+            size_t dot = type.rfind('.');
+            if (type.compare(dot == std::string::npos ? 0 : dot + 1, std::string::npos, simple) ==
+                0)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool jdkNameHolds(const std::string& keyword) {
     for (const auto& package : table()) {
         if (containsPackage(package.first, keyword)) return true;

@@ -17,6 +17,9 @@ bool containsAnyPackage(const std::string& text, const std::vector<std::string>&
 // empty when none of them does. java.lang is among them.
 std::string jdkPackageOf(const std::string& simple, const std::vector<std::string>& packages);
 bool isJdkPackage(const std::string& package);
+// Whether a class of the JDK's that the host knows, nested or not, is
+// named simple.
+bool isJdkClassName(const std::string& simple);
 // Whether keyword stands as whole parts in the name of a JDK package or
 // class that the host knows (so in a qualified name that the host may
 // give a name through the JDK's types alone).

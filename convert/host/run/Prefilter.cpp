@@ -21,7 +21,11 @@ PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts) {
     PrefilterKeys keys;
     for (const std::string& keyword : facts.packageKeywords) {
         keys.texts.push_back(keyword);
-        keys.lastParts.insert(lastPart(keyword));
+        // A keyword of one name is in the text of any file whose code
+        // names hold it.
+        size_t dot = keyword.rfind('.');
+        if (dot != std::string::npos)
+            keys.lastParts.push_back({keyword.substr(dot + 1), lastPart(keyword.substr(0, dot))});
         if (keys.off.empty() && jdkNameHolds(keyword))
             keys.off = "the package keyword " + keyword + " is part of a JDK name";
     }
@@ -38,11 +42,13 @@ KeyTouch touchesKeys(const std::string& text, const std::vector<std::string>& co
     for (const std::string& key : keys.texts) {
         if (!key.empty() && text.find(key) != std::string::npos) return KeyTouch::kKey;
     }
-    bool lastPart = false;
     for (const std::string& name : codeNames) {
         if (keys.names.count(name) != 0) return KeyTouch::kKey;
-        lastPart = lastPart || keys.lastParts.count(name) != 0;
     }
+    bool lastPart = std::any_of(
+        keys.lastParts.begin(), keys.lastParts.end(), [&](const PrefilterKeys::LastPart& part) {
+            return std::binary_search(codeNames.begin(), codeNames.end(), part.last);
+        });
     return lastPart ? KeyTouch::kLastPart : KeyTouch::kNone;
 }
 

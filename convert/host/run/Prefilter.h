@@ -11,8 +11,19 @@
 // same names. The first three are in the file's text: a keyword or a word
 // anywhere in it, a class rule's name among its code names. A qualified
 // name is its owner's name and its own. Its own name is one of the file's
-// code names; a keyword that ends in it has its last part there. An
-// owner's name that holds a keyword (the vendor's class, a class of the
+// code names. A keyword that ends in it has its last name there (servlet,
+// of javax.servlet), and the owner's name ends in the name before that
+// (javax): the owner is a package whose name ends so, or a type named so.
+// The host knows such a package only from a name the file writes (its
+// package, an import, a dotted name of its code), which puts that name
+// among the file's code names; a type named so, where the tree declares
+// one, where a file names one other than first in a dotted name (an
+// import's last name, a declaration's type, a header; first in a dotted
+// name the host reads a package there unless such a type is declared or
+// imported), or where the JDK has one. So where none of these holds
+// anywhere in the tree, a keyword's last name touches only a file whose
+// code names hold the name before it too, and else every file whose code
+// names hold it. An owner's name that holds a keyword (the vendor's class, a class of the
 // tree in a vendor's package) comes from the file's text (an import, its
 // package, a qualified name: the keyword is there), or is the type of a
 // member of the tree's types that the file names (a field, or a method's
@@ -22,8 +33,8 @@
 // superclass. The JDK's own names are known to the host; a keyword that
 // stands in one of them would make every file suspect, and no file is
 // skipped. So a file is converted when its text holds a keyword or a word,
-// or its code names hold a class rule's name, the last part of a keyword,
-// or a name that leads to the vendor: a class of the tree that extends or
+// or its code names hold a class rule's name, the last name of a keyword
+// (as above), or a name that leads to the vendor: a class of the tree that extends or
 // implements a vendor's class, a member of a class of the tree whose type
 // is such a class or the vendor's, a functional interface of the tree whose
 // lambdas get one, or a method that takes either (a lambda it takes has
@@ -89,7 +100,7 @@
 // one that is not found is copied like any other.
 //
 // After the parse. A file found for a name that leads, or for the last
-// part of a keyword alone (a name of its own, such as a package of the
+// name of a keyword alone (a name of its own, such as a package of the
 // tree named servlet under a keyword javax.servlet), holds no keyword, no
 // word and no class rule's name in its text: the plug-in can change only a
 // name whose qualified name holds a keyword. Once its names are resolved,
@@ -115,17 +126,24 @@ struct PrefilterKeys {
     // keywords and the words of the word rules.
     std::vector<std::string> texts;
     // Code names that touch a file: the names of the class rules that are
-    // one name; and the last part of each keyword.
+    // one name.
     std::set<std::string> names;
-    std::set<std::string> lastParts;
+    // The keywords of more than one name, by their last name and the name
+    // before it (javax.servlet: servlet and javax): the last one touches a
+    // file as TreeScan says (the argument above).
+    struct LastPart {
+        std::string last;
+        std::string before;
+    };
+    std::vector<LastPart> lastParts;
     // Why no file may be skipped with these rules; empty when files may be.
     std::string off;
 };
 
 PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts);
 
-// How a file's text and its code names hold the keys: kLastPart when
-// they hold none but the last part of a keyword among the code names.
+// How a file's text and its code names (sorted) hold the keys: kLastPart
+// when they hold none but the last name of a keyword among the code names.
 enum class KeyTouch { kNone, kLastPart, kKey };
 KeyTouch touchesKeys(const std::string& text, const std::vector<std::string>& codeNames,
                      const PrefilterKeys& keys);

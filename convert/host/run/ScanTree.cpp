@@ -99,7 +99,7 @@ void Runner::scanTree(const std::vector<SourceEntry>& entries) {
     }
     PrefilterKeys keys = prefilterKeys(ruleSet(), options.rules);
     prefiltering = options.prefilter && keys.off.empty();
-    scan.start(javaEntries.size(), !prefiltering);
+    scan.start(javaEntries.size(), !prefiltering, keys.lastParts);
     std::vector<std::string> paths;
     for (size_t entry : javaEntries) paths.push_back(options.sourceDir + entries[entry].rel);
     size_t helpers = static_cast<size_t>(std::max(1, options.workers)) - 1;
@@ -119,7 +119,7 @@ void Runner::scanTree(const std::vector<SourceEntry>& entries) {
             scan.addBytes(at, bytes);
         }
     }
-    scan.leaveUnread(paths);
+    scan.endBytes(paths);
     toConvert.assign(entries.size(), true);
     for (size_t at = 0; at < javaEntries.size(); ++at) toConvert[javaEntries[at]] = scan.kept(at);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "names/JdkNames.h"
 #include "names/NameResolution.h"
 #include "run/Wire.h"
 #include "syntax/FileText.h"
@@ -136,12 +137,23 @@ void TreeIndex::addMembers(size_t file, FileScan& scan, const RuleFacts& rules) 
     }
 }
 
-void TreeScan::start(size_t files, bool keepAll) {
+void TreeScan::start(size_t files, bool keepAll,
+                     const std::vector<PrefilterKeys::LastPart>& keyParts) {
     codeNames.assign(files, CodeNames());
     keep.assign(files, keepAll);
     keyedFile.assign(files, false);
     parsedFile.assign(files, false);
     tokenCounts.assign(files, 0);
+    lastParts.clear();
+    lastPartFiles.clear();
+    for (const PrefilterKeys::LastPart& part : keyParts) {
+        LastPartNames numbers;
+        numbers.last = names.intern(part.last);
+        numbers.before = names.intern(part.before);
+        numbers.beforeText = part.before;
+        numbers.typeNamed = isJdkClassName(part.before);
+        lastParts.push_back(numbers);
+    }
 }
 
 // Each identifier interned once; the lists of where they stand follow
@@ -164,7 +176,9 @@ void TreeScan::internNames(const LightScan& scan, CodeNames& code) {
 
 void TreeScan::addBytes(size_t file, const FileBytes& bytes) {
     keyedFile[file] = !bytes.read || bytes.touch == KeyTouch::kKey;
-    if (keyedFile[file] || bytes.touch == KeyTouch::kLastPart) keep[file] = true;
+    if (keyedFile[file]) keep[file] = true;
+    if (!keyedFile[file] && bytes.touch == KeyTouch::kLastPart) lastPartFiles.push_back(file);
+    noteTypeNames(bytes.scan);
     index.addNames(file, bytes.scan, bytes.textHash);
     const LightScan& scan = bytes.scan;
     CodeNames& code = codeNames[file];
@@ -177,6 +191,40 @@ void TreeScan::addBytes(size_t file, const FileBytes& bytes) {
             inHeaders[names.intern(name)].push_back(simple);
     }
     tokenCounts[file] = bytes.scan.lexedTokens;
+}
+
+// Whether the file names a type named as the name before a keyword's last
+// name, or declares one: where it stands other than first in a dotted name.
+void TreeScan::noteTypeNames(const LightScan& scan) {
+    for (LastPartNames& part : lastParts) {
+        if (part.typeNamed) continue;
+        const std::string& before = part.beforeText;
+        auto at = std::lower_bound(scan.identifiers.begin(), scan.identifiers.end(), before);
+        if (at != scan.identifiers.end() && *at == before &&
+            (scan.places[static_cast<size_t>(at - scan.identifiers.begin())] & kNotLeading) != 0)
+            part.typeNamed = true;
+        for (const std::string& type : scan.types) {
+            size_t dot = type.rfind('.');
+            size_t simple = dot == std::string::npos ? 0 : dot + 1;
+            if (type.compare(simple, std::string::npos, before) == 0) part.typeNamed = true;
+        }
+    }
+}
+
+void TreeScan::endBytes(const std::vector<std::string>& paths) {
+    for (size_t file : lastPartFiles) {
+        if (touchedByLastPart(file)) keep[file] = true;
+    }
+    lastPartFiles.clear();
+    index.leaveUnread(paths);
+}
+
+bool TreeScan::touchedByLastPart(size_t file) const {
+    const std::vector<uint32_t>& all = codeNames[file].identifiers;
+    auto holds = [&all](uint32_t name) { return std::binary_search(all.begin(), all.end(), name); };
+    return std::any_of(lastParts.begin(), lastParts.end(), [&](const LastPartNames& part) {
+        return holds(part.last) && (part.typeNamed || holds(part.before));
+    });
 }
 
 void TreeScan::addParse(size_t file, FileScan& scan, const RuleFacts& rules) {

@@ -77,13 +77,15 @@ private:
 // are converted, round by round, until no file is new (Prefilter.h).
 class TreeScan {
 public:
-    // keepAll: every file is kept (no prefilter).
-    void start(size_t files, bool keepAll);
+    // keepAll: every file is kept (no prefilter); lastParts: the keys'.
+    void start(size_t files, bool keepAll,
+               const std::vector<PrefilterKeys::LastPart>& lastParts = {});
     // Every file's, in tree order, before any parse.
     void addBytes(size_t file, const FileBytes& bytes);
-    // After the bytes: the paths of the files, to read the members of
+    // After the bytes: keeps the files that the last names of keywords
+    // touch, and takes the paths of the files, to read the members of
     // their types from when a lookup needs them.
-    void leaveUnread(const std::vector<std::string>& paths) { index.leaveUnread(paths); }
+    void endBytes(const std::vector<std::string>& paths);
     void addParse(size_t file, FileScan& scan, const RuleFacts& rules);
     // Keeps the files that name a name leading to the vendor through the
     // members parsed so far; the ones newly kept.
@@ -125,6 +127,19 @@ private:
     std::vector<bool> keyedFile;
     std::vector<bool> parsedFile;
     std::vector<size_t> tokenCounts;  // LightScan::lexedTokens
+    // A keyword's last name and the one before it, by number, and whether
+    // the tree can name a type of that name before it (Prefilter.h): when
+    // it cannot, the last name touches only a file that holds both.
+    struct LastPartNames {
+        uint32_t last = 0;
+        uint32_t before = 0;
+        std::string beforeText;
+        bool typeNamed = false;
+    };
+    std::vector<LastPartNames> lastParts;
+    std::vector<size_t> lastPartFiles;  // touched by a last name alone
+    void noteTypeNames(const LightScan& scan);
+    bool touchedByLastPart(size_t file) const;
     bool grown = true;  // parses added since the last keepFilesNamingLeads
     size_t readsTaken = 0;  // of TreeTypes::readOrder, by takeReadMembers
 

@@ -122,6 +122,7 @@ struct NameUse {
     bool notCalled = false;  // somewhere not right before a "("
     bool dotted = false;     // somewhere right after a "." and not before a "("
     bool callLike = false;   // somewhere where a method's name stands
+    bool notLeading = false;  // somewhere but first in a dotted name (kNotLeading)
 };
 
 // Where the declaration at the top-level name tokens[i] ends (past its
@@ -236,15 +237,17 @@ LightScan lightScan(const std::string& text) {
         bool fresh = false;
         size_t index = seen.indexOf(tokens[at].text, fresh);
         if (fresh) uses.emplace_back();
-        if (at < declarationEnd) return;
         char next = at + 1 < tokens.size() ? tokens[at + 1].kind : '\0';
         const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
+        NameUse& use = uses[index];
+        use.notLeading =
+            use.notLeading || next != '.' || (before != nullptr && before->kind == '.');
+        if (at < declarationEnd) return;
         bool called = next == '(';
         bool element =
             next == '=' && before != nullptr && (before->kind == '(' || before->kind == ',');
         bool referenced =
             before != nullptr && before->kind == lexing::kOperator && before->text == "::";
-        NameUse& use = uses[index];
         use.inCode = true;
         use.notCalled = use.notCalled || !called;
         use.dotted = use.dotted || (!called && before != nullptr && before->kind == '.' &&
@@ -329,7 +332,8 @@ LightScan lightScan(const std::string& text) {
         const NameUse& use = uses[i];
         scan.places.push_back(static_cast<uint8_t>(
             (use.inCode ? 0 : kDeclarationOnly) | (use.notCalled ? 0 : kCalledOnly) |
-            (use.dotted ? kDotted : 0) | (use.callLike ? kCallLike : 0)));
+            (use.dotted ? kDotted : 0) | (use.callLike ? kCallLike : 0) |
+            (use.notLeading ? kNotLeading : 0)));
     }
     for (std::vector<std::string>& header : scan.headers) {
         std::sort(header.begin(), header.end());

@@ -38,6 +38,11 @@ enum NamePlace : uint8_t {
     // after a "::", or as an annotation's element, right before a "=" that
     // follows a "(" or a ",".
     kCallLike = 8,
+    // Somewhere, the package declaration and the imports too, other than as
+    // the first name of a dotted name (right before a "." and not right
+    // after one): where a type's, a variable's or a member's name can
+    // stand, and a package's first name never does.
+    kNotLeading = 16,
 };
 
 struct LightScan {
