@@ -3,6 +3,7 @@
 #include "run/Prefilter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "names/JdkNames.h"
 
@@ -13,6 +14,24 @@ namespace {
 std::string lastPart(const std::string& name) {
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+// The texts without those that hold another one: a text that holds such a
+// text holds that one too. Of a package move's words (javax.servlet.http.
+// HttpServlet, ...) only the keyword is left to search for.
+std::vector<std::string> shortestTexts(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<std::string> kept;
+    for (const std::string& text : texts) {
+        bool held =
+            text.empty() || std::any_of(kept.begin(), kept.end(), [&](const std::string& in) {
+                return text.find(in) != std::string::npos;
+            });
+        if (!held) kept.push_back(text);
+    }
+    return kept;
 }
 
 }  // namespace
@@ -34,6 +53,7 @@ PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts) {
         if (entry.section == "Classes" && entry.src.find('.') == std::string::npos)
             keys.names.insert(entry.src);
     }
+    keys.texts = shortestTexts(std::move(keys.texts));
     return keys;
 }
 
