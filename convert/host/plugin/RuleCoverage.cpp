@@ -129,10 +129,9 @@ bool holdsRuleWord(const std::string& text, const std::string& word) {
 
 void addWords(const std::vector<Leaf>& leaves, size_t at, const RuleSet& rules,
               std::vector<NameUse>& uses) {
-    for (const RuleEntry& entry : rules.entries) {
-        if (entry.section != "Words" || rules.find("Words", entry.src) != &entry ||
-            !holdsRuleWord(leaves[at].text, entry.src))
-            continue;
+    for (size_t index : rules.words) {
+        const RuleEntry& entry = rules.entries[index];
+        if (!holdsRuleWord(leaves[at].text, entry.src)) continue;
         NameUse use;
         use.kind = UseKind::kWord;
         use.name = use.key = entry.src;

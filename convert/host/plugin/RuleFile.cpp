@@ -183,7 +183,8 @@ void PluginReading::unknownAttributes(const tinyxml2::XMLElement* element,
 // The plug-in's tables keep the first rule of a src; a later one is kept
 // here too, for its warning.
 void PluginReading::store(RuleEntry entry) {
-    rules.first.emplace(entry.section + "\n" + entry.src, rules.entries.size());
+    bool isFirst = rules.first[entry.section].emplace(entry.src, rules.entries.size()).second;
+    if (isFirst && entry.section == "Words") rules.words.push_back(rules.entries.size());
     rules.entries.push_back(std::move(entry));
 }
 
@@ -343,8 +344,10 @@ RuleSet readRuleSet(const std::string& text) {
 }
 
 const RuleEntry* RuleSet::find(const std::string& section, const std::string& src) const {
-    auto found = first.find(section + "\n" + src);
-    return found == first.end() ? nullptr : &entries[found->second];
+    auto inSection = first.find(section);
+    if (inSection == first.end()) return nullptr;
+    auto found = inSection->second.find(src);
+    return found == inSection->second.end() ? nullptr : &entries[found->second];
 }
 
 std::vector<std::string> RuleSet::warnings(const std::string& path) const {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -28,7 +29,9 @@ struct RuleEntry {
 struct RuleSet {
     std::vector<std::string> keywords;
     std::vector<RuleEntry> entries;
-    std::map<std::string, size_t> first;  // section + "\n" + src -> index into entries
+    // section -> src -> index into entries, of the first rule of each src
+    std::map<std::string, std::unordered_map<std::string, size_t>> first;
+    std::vector<size_t> words;  // the first Words rule of each src, in order
     // What the plug-in drops or ignores without a word, by line: a rule
     // with an empty or missing src or to, an attribute it does not know.
     std::vector<std::pair<int, std::string>> ignored;
