@@ -1,9 +1,11 @@
 // RuleChecks: the rules that cannot work as written.
 #include "cli/RuleChecks.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "cli/Report.h"
+#include "run/Prefilter.h"
 #include "run/SourceTree.h"
 #include "syntax/FileText.h"
 #include "syntax/LightScan.h"
@@ -79,10 +81,14 @@ std::vector<std::string> ruleWarnings(const std::string& path, const RuleSet& ru
         }
     }
     if (words.empty()) return warnings;
+    std::vector<std::string> sources;
+    for (const WordCheck& word : words) sources.push_back(word.rule->src);
+    std::vector<std::string> shortest = shortestTexts(sources);
     for (const std::string& rel : listJavaFiles(sourceDir, skip)) {
         std::string text = readText(sourceDir + rel);
-        bool any = false;
-        for (const WordCheck& word : words) any = any || text.find(word.rule->src) != std::string::npos;
+        bool any = std::any_of(shortest.begin(), shortest.end(), [&](const std::string& src) {
+            return text.find(src) != std::string::npos;
+        });
         if (!any) continue;
         // The string literals are all the check reads: the lexer finds them.
         for (const LightString& token : stringLiterals(text)) {

@@ -16,24 +16,6 @@ std::string lastPart(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
-// The texts without those that hold another one: a text that holds such a
-// text holds that one too. Of a package move's words (javax.servlet.http.
-// HttpServlet, ...) only the keyword is left to search for.
-std::vector<std::string> shortestTexts(std::vector<std::string> texts) {
-    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    std::vector<std::string> kept;
-    for (const std::string& text : texts) {
-        bool held =
-            text.empty() || std::any_of(kept.begin(), kept.end(), [&](const std::string& in) {
-                return text.find(in) != std::string::npos;
-            });
-        if (!held) kept.push_back(text);
-    }
-    return kept;
-}
-
 }  // namespace
 
 PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts) {
@@ -70,6 +52,21 @@ KeyTouch touchesKeys(const std::string& text, const std::vector<std::string>& co
             return std::binary_search(codeNames.begin(), codeNames.end(), part.last);
         });
     return lastPart ? KeyTouch::kLastPart : KeyTouch::kNone;
+}
+
+std::vector<std::string> shortestTexts(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<std::string> kept;
+    for (const std::string& text : texts) {
+        bool held =
+            text.empty() || std::any_of(kept.begin(), kept.end(), [&](const std::string& in) {
+                return text.find(in) != std::string::npos;
+            });
+        if (!held) kept.push_back(text);
+    }
+    return kept;
 }
 
 namespace {

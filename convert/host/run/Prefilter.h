@@ -142,6 +142,12 @@ struct PrefilterKeys {
 
 PrefilterKeys prefilterKeys(const RuleSet& rules, const RuleFacts& facts);
 
+// The texts without those that hold another one: a text that holds such a
+// text holds that one too. Of a package move's words and keyword
+// (javax.servlet.http.HttpServlet, ..., javax.servlet) only the keyword is
+// left to search for.
+std::vector<std::string> shortestTexts(std::vector<std::string> texts);
+
 // How a file's text and its code names (sorted) hold the keys: kLastPart
 // when they hold none but the last name of a keyword among the code names.
 enum class KeyTouch { kNone, kLastPart, kKey };
