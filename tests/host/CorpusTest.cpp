@@ -270,7 +270,7 @@ TEST(CorpusRunTest, FilesThePrefilterSkipsHoldNoNameUnderTheRules) {
             host::FileScan parsed = host::scanJavaFile(paths[file], facts);
             scan.addParse(file, parsed, facts);
         }
-        round = scan.keepFilesNamingLeads(facts.packageKeywords);
+        round = scan.keepFilesNamingLeads(facts);
     }
     for (size_t i = 0; i < run.cases.size(); ++i) {
         host::FileScan parsed = host::scanJavaFile(paths[i], facts);

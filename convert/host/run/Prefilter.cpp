@@ -179,7 +179,7 @@ LeadNames namesLeadingToVendor(const TreeTypes& types, const std::vector<std::st
         for (const auto& method : members.overloads) {
             for (const MethodOverload& overload : method.second) {
                 if (leads(overload.result))
-                    names.methods.insert(method.first);
+                    names.methods[method.first].insert(lastPart(type.first));
                 else if (std::any_of(overload.parameters.begin(), overload.parameters.end(), takes))
                     names.takers.insert(method.first);
             }
@@ -189,7 +189,36 @@ LeadNames namesLeadingToVendor(const TreeTypes& types, const std::vector<std::st
 }
 
 uint32_t NameTable::intern(const std::string& name) {
-    return ids.try_emplace(name, static_cast<uint32_t>(ids.size())).first->second;
+    auto entry = ids.try_emplace(name, static_cast<uint32_t>(ids.size()));
+    if (entry.second) spelled.push_back(&entry.first->first);
+    return entry.first->second;
+}
+
+void addGivers(const std::string& type, const ClassMembers& members,
+               const std::set<std::string>& targets, Givers& givers) {
+    // The target that a type names, or empty.
+    auto targetOf = [&](const std::string& typeName) {
+        std::string simple = lastPart(withoutArray(typeName));
+        return !typeName.empty() && targets.count(simple) != 0 ? simple : std::string();
+    };
+    for (const std::string& parameter : members.lambdaParameters) {
+        std::string target = targetOf(parameter);
+        if (!target.empty()) givers.lambdas[target].insert(lastPart(type));
+    }
+    for (const auto& field : members.fields) {
+        std::string target = targetOf(field.second);
+        if (!target.empty()) givers.ofType[target].insert(field.first);
+    }
+    for (const auto& method : members.overloads) {
+        for (const MethodOverload& overload : method.second) {
+            std::string target = targetOf(overload.result);
+            if (!target.empty()) givers.ofType[target].insert(method.first);
+            for (const std::string& parameter : overload.parameters) {
+                std::string taken = targetOf(parameter);
+                if (!taken.empty()) givers.taking[taken].insert(method.first);
+            }
+        }
+    }
 }
 
 bool NameTable::find(const std::string& name, uint32_t& id) const {

@@ -75,7 +75,22 @@
 // somewhere else than before a "(" (not those that only call a log method)
 // and either after a "." that follows neither "this" nor "super" or in a
 // file that names one of those classes (not those with a local variable of
-// that name alone, nor a class that sets its own field of that name). An enum's constant is
+// that name alone, nor a class that sets its own field of that name).
+// Likewise a method of the tree whose result leads gives it only to a call
+// that the host resolves to it: on a receiver whose type declares it so or
+// is an heir of one (by the headers, as above), or bare in the code of
+// such a type, which names it (a header, an anonymous class's creation,
+// Outer.this, a static import). The receiver's type is named in the file
+// (a declaration, a cast, a creation) or comes from a name that the file
+// writes: a field or a method of the tree of that type (or an array of
+// it), or a lambda's parameter, whose interface's name or whose taker's
+// name the file writes. A member's type is named in the file that
+// declares it, so the declarations of the files that name such a type or
+// heir are read for those names (without a parse where the file is not
+// parsed). So a method that leads touches a file where it stands as a
+// method's name does and the file names one of its types or their heirs,
+// or a name that gives one (not a file that calls a method of that name
+// on a type of its own). An enum's constant is
 // named bare in a switch over the enum too, which needs no name of the
 // enum: a name that leads as one touches a file wherever it stands but
 // before a "(". A class of the tree in a vendor's package (its qualified
@@ -169,28 +184,46 @@ public:
     uint32_t intern(const std::string& name);
     // The name's number; false when no file has the name.
     bool find(const std::string& name, uint32_t& id) const;
+    const std::string& spelling(uint32_t id) const { return *spelled[id]; }
 
 private:
     std::unordered_map<std::string, uint32_t> ids;
+    std::vector<const std::string*> spelled;  // by number; a map's keys stay put
 };
 
 // The names that lead to the vendor's names through the tree's types (see
 // above), by where they touch a file: a class's anywhere in its code; a
-// method's where a method's name stands, in a file that holds a lambda
-// too for a method that leads only by what it takes (takers); an enum
+// method's where a method's name stands, in a file that can reach one of
+// the types that declare it so, or that holds a lambda for a method that
+// leads only by what it takes (takers); an enum
 // constant's where it is not called; any other field's where it is not
 // called and either stands after a "." or the file names one of the
 // field's owners (simple names: the types of the tree that declare it;
 // TreeScan adds those that inherit it).
 struct LeadNames {
     std::set<std::string> types;
-    std::set<std::string> methods;
+    // A method whose result leads, with the simple names of the types of
+    // the tree that declare it so.
+    std::map<std::string, std::set<std::string>> methods;
     std::set<std::string> takers;
     std::set<std::string> fields;
     std::map<std::string, std::set<std::string>> ownedFields;
 };
 
 LeadNames namesLeadingToVendor(const TreeTypes& types, const std::vector<std::string>& keywords);
+
+// What gives a value of one of the types (simple names, targets) through
+// the members of a type, by the target: the fields and the methods of
+// that type (or of an array of it); the methods that take one (a taker,
+// where the target is a functional interface); and the functional
+// interfaces whose lambdas get one (type, where it is one).
+struct Givers {
+    std::map<std::string, std::set<std::string>> ofType;
+    std::map<std::string, std::set<std::string>> taking;
+    std::map<std::string, std::set<std::string>> lambdas;
+};
+void addGivers(const std::string& type, const ClassMembers& members,
+               const std::set<std::string>& targets, Givers& givers);
 
 // Whether a file's identifiers (by number, sorted) hold one of the names.
 bool namesAny(const std::vector<uint32_t>& identifiers, const std::vector<uint32_t>& names);

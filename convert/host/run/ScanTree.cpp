@@ -140,7 +140,7 @@ std::vector<size_t> Runner::nextTasks(bool idle, bool& copying, size_t entryCoun
     std::vector<size_t> tasks;
     if (copying) return tasks;
     if (prefiltering) {
-        for (size_t at : scan.keepFilesNamingLeads(options.rules.packageKeywords)) {
+        for (size_t at : scan.keepFilesNamingLeads(options.rules)) {
             tasks.push_back(javaEntries[at]);
             toConvert[javaEntries[at]] = true;
         }

@@ -109,6 +109,11 @@ void TreeIndex::addNames(size_t file, const LightScan& scan, size_t textHash) {
     }
 }
 
+const std::vector<std::string>& TreeIndex::typesOfFile(size_t file) const {
+    static const std::vector<std::string> none;
+    return file < typesOf.size() ? typesOf[file] : none;
+}
+
 void TreeIndex::leaveUnread(const std::vector<std::string>& paths) {
     for (const auto& type : fileOf) tree.unread[type.first] = paths[type.second];
     for (size_t file = 0; file < shapes.size() && file < paths.size(); ++file) {
@@ -233,11 +238,12 @@ void TreeScan::addParse(size_t file, FileScan& scan, const RuleFacts& rules) {
     grown = true;
 }
 
-std::vector<size_t> TreeScan::keepFilesNamingLeads(const std::vector<std::string>& keywords) {
+std::vector<size_t> TreeScan::keepFilesNamingLeads(const RuleFacts& rules) {
     // Nothing new since the last time: no new names.
     if (!grown) return std::vector<size_t>();
     grown = false;
-    LeadNumbers leads = numbersOfLeads(namesLeadingToVendor(index.types(), keywords));
+    LeadNumbers leads = numbersOfLeads(namesLeadingToVendor(index.types(), rules.packageKeywords));
+    addGiversOf(leads, rules);
     std::vector<size_t> kept;
     for (size_t file = 0; file < keep.size(); ++file) {
         if (keep[file] || !namesLead(file, leads)) continue;
@@ -250,7 +256,15 @@ std::vector<size_t> TreeScan::keepFilesNamingLeads(const std::vector<std::string
 TreeScan::LeadNumbers TreeScan::numbersOfLeads(const LeadNames& leads) const {
     LeadNumbers numbers;
     numbers.types = numbersOf(leads.types, names);
-    numbers.methods = numbersOf(leads.methods, names);
+    for (const auto& method : leads.methods) {
+        OwnedMethod owned;
+        if (!names.find(method.first, owned.name)) continue;
+        owned.owners = withHeirs(method.second);
+        for (uint32_t owner : owned.owners) owned.ownerNames.insert(names.spelling(owner));
+        numbers.methodNames.push_back(owned.name);
+        numbers.methods.push_back(std::move(owned));
+    }
+    std::sort(numbers.methodNames.begin(), numbers.methodNames.end());
     numbers.takers = numbersOf(leads.takers, names);
     numbers.fields = numbersOf(leads.fields, names);
     for (const auto& field : leads.ownedFields) {
@@ -279,12 +293,85 @@ std::vector<uint32_t> TreeScan::withHeirs(const std::set<std::string>& owners) c
     return std::vector<uint32_t>(seen.begin(), seen.end());
 }
 
+// Each method's names that give a value of a type that declares it so, or
+// of an heir of one: the members of that type from the files that name
+// it (read where no parse has given them; a member's type is named in its
+// file). A functional interface whose lambdas get one is such a type too,
+// and so on until no interface is new.
+void TreeScan::addGiversOf(LeadNumbers& leads, const RuleFacts& rules) {
+    std::set<std::string> targets;
+    for (const OwnedMethod& method : leads.methods)
+        targets.insert(method.ownerNames.begin(), method.ownerNames.end());
+    Givers givers = giversOf(targets, rules);
+    for (OwnedMethod& method : leads.methods) {
+        std::set<std::string> reached = method.ownerNames;
+        std::set<std::string> given;
+        std::vector<std::string> open(reached.begin(), reached.end());
+        while (!open.empty()) {
+            std::string type = open.back();
+            open.pop_back();
+            auto of = givers.ofType.find(type);
+            if (of != givers.ofType.end()) given.insert(of->second.begin(), of->second.end());
+            // An interface's name gives its lambdas, and so do its takers.
+            if (method.ownerNames.count(type) == 0) {
+                given.insert(type);
+                auto taking = givers.taking.find(type);
+                if (taking != givers.taking.end())
+                    given.insert(taking->second.begin(), taking->second.end());
+            }
+            auto lambdas = givers.lambdas.find(type);
+            if (lambdas == givers.lambdas.end()) continue;
+            for (const std::string& interface : lambdas->second)
+                if (reached.insert(interface).second) open.push_back(interface);
+        }
+        method.givers = numbersOf(given, names);
+    }
+}
+
+Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& rules) {
+    std::set<std::string> targets = owners;
+    Givers givers;
+    std::vector<bool> giving(codeNames.size(), false);
+    for (size_t known = 0; !targets.empty();) {
+        std::vector<uint32_t> named = numbersOf(targets, names);
+        for (size_t file = 0; file < codeNames.size(); ++file) {
+            const CodeNames& code = codeNames[file];
+            if (!giving[file] && namesAnyBut(code.identifiers, named, code.declarationOnly))
+                giving[file] = true;
+        }
+        givers = Givers();
+        for (size_t file = 0; file < codeNames.size(); ++file) {
+            if (!giving[file]) continue;
+            for (const std::string& type : index.typesOfFile(file)) {
+                const ClassMembers* members = treeMembers(index.types(), type, rules);
+                if (members != nullptr) addGivers(type, *members, targets, givers);
+            }
+        }
+        for (const auto& lambdas : givers.lambdas)
+            targets.insert(lambdas.second.begin(), lambdas.second.end());
+        if (targets.size() == known) break;
+        known = targets.size();
+    }
+    return givers;
+}
+
+// A method that leads touches a file where it is called (or referred to)
+// and the file can reach a type that declares it so: it names the type or
+// an heir of it, or a name that gives a value of one.
+bool TreeScan::callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads) const {
+    if (!namesAny(code.callLike, leads.methodNames)) return false;
+    return std::any_of(leads.methods.begin(), leads.methods.end(), [&](const OwnedMethod& method) {
+        return std::binary_search(code.callLike.begin(), code.callLike.end(), method.name) &&
+               (namesAnyBut(code.identifiers, method.owners, code.declarationOnly) ||
+                namesAny(code.identifiers, method.givers));
+    });
+}
+
 // Where each kind of name that leads touches a file (LeadNames).
 bool TreeScan::namesLead(size_t file, const LeadNumbers& leads) const {
     const CodeNames& code = codeNames[file];
     const std::vector<uint32_t>& all = code.identifiers;
-    if (namesAnyBut(all, leads.types, code.declarationOnly) ||
-        namesAny(code.callLike, leads.methods) ||
+    if (namesAnyBut(all, leads.types, code.declarationOnly) || callsOwnedMethod(code, leads) ||
         (code.arrows && namesAny(code.callLike, leads.takers)) ||
         namesAnyBut(all, leads.fields, code.calledOnly) || namesAny(code.dotted, leads.ownedNames))
         return true;

@@ -64,6 +64,8 @@ public:
     // lookups settled against the names.
     void addMembers(size_t file, FileScan& scan, const RuleFacts& rules);
     TreeTypes& types() { return tree; }
+    // The qualified names of the types that file is the file of.
+    const std::vector<std::string>& typesOfFile(size_t file) const;
 
 private:
     TreeTypes tree;
@@ -88,8 +90,10 @@ public:
     void endBytes(const std::vector<std::string>& paths);
     void addParse(size_t file, FileScan& scan, const RuleFacts& rules);
     // Keeps the files that name a name leading to the vendor through the
-    // members parsed so far; the ones newly kept.
-    std::vector<size_t> keepFilesNamingLeads(const std::vector<std::string>& keywords);
+    // members parsed so far; the ones newly kept. It reads the members of
+    // the files that can give a value of a type that declares a method
+    // that leads (Prefilter.h).
+    std::vector<size_t> keepFilesNamingLeads(const RuleFacts& rules);
     bool kept(size_t file) const { return keep[file]; }
     // Kept for a key of its bytes that the plug-in acts on (or because
     // they cannot be read), not for what its names may resolve to.
@@ -150,9 +154,18 @@ private:
         uint32_t name = 0;
         std::vector<uint32_t> owners;
     };
+    // A method that leads comes with the types that declare it so and
+    // their heirs, and the names that give a value of one of these.
+    struct OwnedMethod {
+        uint32_t name = 0;
+        std::vector<uint32_t> owners;
+        std::set<std::string> ownerNames;
+        std::vector<uint32_t> givers;
+    };
     struct LeadNumbers {
         std::vector<uint32_t> types;
-        std::vector<uint32_t> methods;
+        std::vector<uint32_t> methodNames;  // of methods, sorted
+        std::vector<OwnedMethod> methods;
         std::vector<uint32_t> takers;
         std::vector<uint32_t> fields;
         std::vector<uint32_t> ownedNames;  // of owned, sorted
@@ -161,6 +174,9 @@ private:
     LeadNumbers numbersOfLeads(const LeadNames& leads) const;
     std::vector<uint32_t> withHeirs(const std::set<std::string>& owners) const;
     bool namesLead(size_t file, const LeadNumbers& leads) const;
+    void addGiversOf(LeadNumbers& leads, const RuleFacts& rules);
+    Givers giversOf(const std::set<std::string>& targets, const RuleFacts& rules);
+    bool callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads) const;
 };
 
 }  // namespace host
