@@ -264,6 +264,9 @@ TreeScan::LeadNumbers TreeScan::numbersOfLeads(const LeadNames& leads) const {
         numbers.methodNames.push_back(owned.name);
         numbers.methods.push_back(std::move(owned));
     }
+    // In the order of their names, so that methodNames[i] is methods[i]'s.
+    std::sort(numbers.methods.begin(), numbers.methods.end(),
+              [](const OwnedMethod& a, const OwnedMethod& b) { return a.name < b.name; });
     std::sort(numbers.methodNames.begin(), numbers.methodNames.end());
     numbers.takers = numbersOf(leads.takers, names);
     numbers.fields = numbersOf(leads.fields, names);
@@ -299,11 +302,15 @@ std::vector<uint32_t> TreeScan::withHeirs(const std::set<std::string>& owners) c
 // file). A functional interface whose lambdas get one is such a type too,
 // and so on until no interface is new.
 void TreeScan::addGiversOf(LeadNumbers& leads, const RuleFacts& rules) {
+    std::vector<bool> asked = undecidedMethods(leads);
     std::set<std::string> targets;
-    for (const OwnedMethod& method : leads.methods)
-        targets.insert(method.ownerNames.begin(), method.ownerNames.end());
+    for (size_t i = 0; i < leads.methods.size(); ++i)
+        if (asked[i])
+            targets.insert(leads.methods[i].ownerNames.begin(), leads.methods[i].ownerNames.end());
     Givers givers = giversOf(targets, rules);
-    for (OwnedMethod& method : leads.methods) {
+    for (size_t i = 0; i < leads.methods.size(); ++i) {
+        if (!asked[i]) continue;
+        OwnedMethod& method = leads.methods[i];
         std::set<std::string> reached = method.ownerNames;
         std::set<std::string> given;
         std::vector<std::string> open(reached.begin(), reached.end());
@@ -326,6 +333,29 @@ void TreeScan::addGiversOf(LeadNumbers& leads, const RuleFacts& rules) {
         }
         method.givers = numbersOf(given, names);
     }
+}
+
+// Which methods a file not kept yet calls without naming a type that
+// declares it so (or an heir): only there do the names that give one
+// decide.
+std::vector<bool> TreeScan::undecidedMethods(const LeadNumbers& leads) const {
+    std::vector<bool> asked(leads.methods.size(), false);
+    for (size_t file = 0; file < codeNames.size(); ++file) {
+        if (keep[file]) continue;
+        const CodeNames& code = codeNames[file];
+        const std::vector<uint32_t>& names = leads.methodNames;
+        auto at = names.begin();
+        for (uint32_t called : code.callLike) {
+            at = std::lower_bound(at, names.end(), called);
+            if (at == names.end()) break;
+            if (*at != called) continue;
+            size_t i = static_cast<size_t>(at - names.begin());
+            if (!asked[i] &&
+                !namesAnyBut(code.identifiers, leads.methods[i].owners, code.declarationOnly))
+                asked[i] = true;
+        }
+    }
+    return asked;
 }
 
 Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& rules) {

@@ -175,6 +175,7 @@ private:
     std::vector<uint32_t> withHeirs(const std::set<std::string>& owners) const;
     bool namesLead(size_t file, const LeadNumbers& leads) const;
     void addGiversOf(LeadNumbers& leads, const RuleFacts& rules);
+    std::vector<bool> undecidedMethods(const LeadNumbers& leads) const;
     Givers giversOf(const std::set<std::string>& targets, const RuleFacts& rules);
     bool callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads) const;
 };
