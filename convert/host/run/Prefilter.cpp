@@ -3,6 +3,7 @@
 #include "run/Prefilter.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "names/JdkNames.h"
@@ -195,11 +196,17 @@ uint32_t NameTable::intern(const std::string& name) {
 }
 
 void addGivers(const std::string& type, const ClassMembers& members,
-               const std::set<std::string>& targets, Givers& givers) {
-    // The target that a type names, or empty.
+               const std::set<std::string, std::less<>>& targets, Givers& givers) {
+    // The target that a type names, or empty; most types name none, and
+    // are looked up without a copy.
     auto targetOf = [&](const std::string& typeName) {
-        std::string simple = lastPart(withoutArray(typeName));
-        return !typeName.empty() && targets.count(simple) != 0 ? simple : std::string();
+        std::string_view simple(typeName);
+        while (simple.size() > 2 && simple.substr(simple.size() - 2) == "[]")
+            simple.remove_suffix(2);
+        size_t dot = simple.rfind('.');
+        if (dot != std::string_view::npos) simple.remove_prefix(dot + 1);
+        auto found = targets.find(simple);
+        return found != targets.end() ? *found : std::string();
     };
     for (const std::string& parameter : members.lambdaParameters) {
         std::string target = targetOf(parameter);

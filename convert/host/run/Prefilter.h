@@ -223,7 +223,7 @@ struct Givers {
     std::map<std::string, std::set<std::string>> lambdas;
 };
 void addGivers(const std::string& type, const ClassMembers& members,
-               const std::set<std::string>& targets, Givers& givers);
+               const std::set<std::string, std::less<>>& targets, Givers& givers);
 
 // Whether a file's identifiers (by number, sorted) hold one of the names.
 bool namesAny(const std::vector<uint32_t>& identifiers, const std::vector<uint32_t>& names);

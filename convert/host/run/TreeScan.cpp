@@ -359,11 +359,16 @@ std::vector<bool> TreeScan::undecidedMethods(const LeadNumbers& leads) const {
 }
 
 Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& rules) {
-    std::set<std::string> targets = owners;
+    std::set<std::string, std::less<>> targets(owners.begin(), owners.end());
     Givers givers;
     std::vector<bool> giving(codeNames.size(), false);
     for (size_t known = 0; !targets.empty();) {
-        std::vector<uint32_t> named = numbersOf(targets, names);
+        std::vector<uint32_t> named;
+        for (const std::string& target : targets) {
+            uint32_t id = 0;
+            if (names.find(target, id)) named.push_back(id);
+        }
+        std::sort(named.begin(), named.end());
         for (size_t file = 0; file < codeNames.size(); ++file) {
             const CodeNames& code = codeNames[file];
             if (!giving[file] && namesAnyBut(code.identifiers, named, code.declarationOnly))
