@@ -73,9 +73,11 @@
 // inheriting it: a superset. So a name that leads only as a field (a field
 // of the vendor's type called log, say) touches the files where it stands
 // somewhere else than before a "(" (not those that only call a log method)
-// and either after a "." that follows neither "this" nor "super" or in a
-// file that names one of those classes (not those with a local variable of
-// that name alone, nor a class that sets its own field of that name).
+// and either in a file that names one of those classes, or after a "."
+// that follows neither "this" nor "super" in a file that writes a name
+// that gives one of them, as for a method below (not those with a local
+// variable of that name alone, nor a class that sets or reads its own
+// field of that name).
 // Likewise a method of the tree whose result leads gives it only to a call
 // that the host resolves to it: on a receiver whose type declares it so or
 // is an heir of one (by the headers, as above), or bare in the code of
@@ -197,9 +199,10 @@ private:
 // the types that declare it so, or that holds a lambda for a method that
 // leads only by what it takes (takers); an enum
 // constant's where it is not called; any other field's where it is not
-// called and either stands after a "." or the file names one of the
-// field's owners (simple names: the types of the tree that declare it;
-// TreeScan adds those that inherit it).
+// called and the file names one of the field's owners (simple names: the
+// types of the tree that declare it; TreeScan adds those that inherit it),
+// or the field stands after a "." and the file holds a name that gives an
+// owner.
 struct LeadNames {
     std::set<std::string> types;
     // A method whose result leads, with the simple names of the types of

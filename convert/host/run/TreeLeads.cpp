@@ -27,29 +27,26 @@ std::vector<size_t> TreeScan::keepFilesNamingLeads(const RuleFacts& rules) {
 TreeScan::LeadNumbers TreeScan::numbersOfLeads(const LeadNames& leads) const {
     LeadNumbers numbers;
     numbers.types = numbersOf(leads.types, names);
-    for (const auto& method : leads.methods) {
-        OwnedMethod owned;
-        if (!names.find(method.first, owned.name)) continue;
-        owned.owners = withHeirs(method.second);
-        for (uint32_t owner : owned.owners) owned.ownerNames.insert(names.spelling(owner));
-        numbers.methodNames.push_back(owned.name);
-        numbers.methods.push_back(std::move(owned));
-    }
-    // In the order of their names, so that methodNames[i] is methods[i]'s.
-    std::sort(numbers.methods.begin(), numbers.methods.end(),
-              [](const OwnedMethod& a, const OwnedMethod& b) { return a.name < b.name; });
-    std::sort(numbers.methodNames.begin(), numbers.methodNames.end());
+    ownedNumbers(leads.methods, numbers.methodNames, numbers.methods);
     numbers.takers = numbersOf(leads.takers, names);
     numbers.fields = numbersOf(leads.fields, names);
-    for (const auto& field : leads.ownedFields) {
-        OwnedField owned;
-        if (!names.find(field.first, owned.name)) continue;
-        owned.owners = withHeirs(field.second);
-        numbers.ownedNames.push_back(owned.name);
-        numbers.owned.push_back(std::move(owned));
-    }
-    std::sort(numbers.ownedNames.begin(), numbers.ownedNames.end());
+    ownedNumbers(leads.ownedFields, numbers.ownedNames, numbers.owned);
     return numbers;
+}
+
+// The names with their owners and heirs, in the order of their numbers.
+void TreeScan::ownedNumbers(const std::map<std::string, std::set<std::string>>& byName,
+                            std::vector<uint32_t>& numbers, std::vector<OwnedName>& owned) const {
+    for (const auto& entry : byName) {
+        OwnedName name;
+        if (!names.find(entry.first, name.name)) continue;
+        name.owners = withHeirs(entry.second);
+        for (uint32_t owner : name.owners) name.ownerNames.insert(names.spelling(owner));
+        owned.push_back(std::move(name));
+    }
+    std::sort(owned.begin(), owned.end(),
+              [](const OwnedName& a, const OwnedName& b) { return a.name < b.name; });
+    for (const OwnedName& name : owned) numbers.push_back(name.name);
 }
 
 // The owners and every type whose header names one of them or one of
@@ -67,62 +64,69 @@ std::vector<uint32_t> TreeScan::withHeirs(const std::set<std::string>& owners) c
     return std::vector<uint32_t>(seen.begin(), seen.end());
 }
 
-// Each method's names that give a value of a type that declares it so, or
-// of an heir of one: the members of that type from the files that name
-// it (read where no parse has given them; a member's type is named in its
-// file). A functional interface whose lambdas get one is such a type too,
-// and so on until no interface is new.
+// The names that give a value of a type that declares a method or field
+// so, or of an heir of one: the members of that type from the files that
+// name it (read where no parse has given them; a member's type is named
+// in its file). A functional interface whose lambdas get one is such a
+// type too, and so on until no interface is new.
 void TreeScan::addGiversOf(LeadNumbers& leads, const RuleFacts& rules) {
-    std::vector<bool> asked = undecidedMethods(leads);
+    std::vector<bool> methods = undecided(leads.methods, leads.methodNames, false);
+    std::vector<bool> fields = undecided(leads.owned, leads.ownedNames, true);
     std::set<std::string> targets;
     for (size_t i = 0; i < leads.methods.size(); ++i)
-        if (asked[i])
+        if (methods[i])
             targets.insert(leads.methods[i].ownerNames.begin(), leads.methods[i].ownerNames.end());
+    for (size_t i = 0; i < leads.owned.size(); ++i)
+        if (fields[i])
+            targets.insert(leads.owned[i].ownerNames.begin(), leads.owned[i].ownerNames.end());
     Givers givers = giversOf(targets, rules);
-    for (size_t i = 0; i < leads.methods.size(); ++i) {
-        if (!asked[i]) continue;
-        OwnedMethod& method = leads.methods[i];
-        std::set<std::string> reached = method.ownerNames;
-        std::set<std::string> given;
-        std::vector<std::string> open(reached.begin(), reached.end());
-        while (!open.empty()) {
-            std::string type = open.back();
-            open.pop_back();
-            auto of = givers.ofType.find(type);
-            if (of != givers.ofType.end()) given.insert(of->second.begin(), of->second.end());
-            // An interface's name gives its lambdas, and so do its takers.
-            if (method.ownerNames.count(type) == 0) {
-                given.insert(type);
-                auto taking = givers.taking.find(type);
-                if (taking != givers.taking.end())
-                    given.insert(taking->second.begin(), taking->second.end());
-            }
-            auto lambdas = givers.lambdas.find(type);
-            if (lambdas == givers.lambdas.end()) continue;
-            for (const std::string& interface : lambdas->second)
-                if (reached.insert(interface).second) open.push_back(interface);
-        }
-        method.givers = numbersOf(given, names);
-    }
+    for (size_t i = 0; i < leads.methods.size(); ++i)
+        if (methods[i]) leads.methods[i].givers = giversFor(leads.methods[i], givers);
+    for (size_t i = 0; i < leads.owned.size(); ++i)
+        if (fields[i]) leads.owned[i].givers = giversFor(leads.owned[i], givers);
 }
 
-// Which methods a file not kept yet calls without naming a type that
-// declares it so (or an heir): only there do the names that give one
-// decide.
-std::vector<bool> TreeScan::undecidedMethods(const LeadNumbers& leads) const {
-    std::vector<bool> asked(leads.methods.size(), false);
+std::vector<uint32_t> TreeScan::giversFor(const OwnedName& owned, const Givers& givers) const {
+    std::set<std::string> reached = owned.ownerNames;
+    std::set<std::string> given;
+    std::vector<std::string> open(reached.begin(), reached.end());
+    while (!open.empty()) {
+        std::string type = open.back();
+        open.pop_back();
+        auto of = givers.ofType.find(type);
+        if (of != givers.ofType.end()) given.insert(of->second.begin(), of->second.end());
+        // An interface's name gives its lambdas, and so do its takers.
+        if (owned.ownerNames.count(type) == 0) {
+            given.insert(type);
+            auto taking = givers.taking.find(type);
+            if (taking != givers.taking.end())
+                given.insert(taking->second.begin(), taking->second.end());
+        }
+        auto lambdas = givers.lambdas.find(type);
+        if (lambdas == givers.lambdas.end()) continue;
+        for (const std::string& interface : lambdas->second)
+            if (reached.insert(interface).second) open.push_back(interface);
+    }
+    return numbersOf(given, names);
+}
+
+// Which of the names a file not kept yet holds where only a receiver can
+// reach the owner (a method's name called, a field's after a "."), without
+// naming a type that declares it so (or an heir): only there do the names
+// that give one decide.
+std::vector<bool> TreeScan::undecided(const std::vector<OwnedName>& owned,
+                                      const std::vector<uint32_t>& numbers, bool fields) const {
+    std::vector<bool> asked(owned.size(), false);
     for (size_t file = 0; file < codeNames.size(); ++file) {
         if (keep[file]) continue;
         const CodeNames& code = codeNames[file];
-        const std::vector<uint32_t>& names = leads.methodNames;
-        auto at = names.begin();
-        for (uint32_t called : code.callLike) {
-            at = std::lower_bound(at, names.end(), called);
-            if (at == names.end()) break;
-            if (*at != called) continue;
-            size_t i = static_cast<size_t>(at - names.begin());
-            if (!asked[i] &&
-                !namesAnyBut(code.identifiers, leads.methods[i].owners, code.declarationOnly))
+        auto at = numbers.begin();
+        for (uint32_t name : fields ? code.dotted : code.callLike) {
+            at = std::lower_bound(at, numbers.end(), name);
+            if (at == numbers.end()) break;
+            if (*at != name) continue;
+            size_t i = static_cast<size_t>(at - numbers.begin());
+            if (!asked[i] && !namesAnyBut(code.identifiers, owned[i].owners, code.declarationOnly))
                 asked[i] = true;
         }
     }
@@ -166,7 +170,7 @@ Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& 
 // an heir of it, or a name that gives a value of one.
 bool TreeScan::callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads) const {
     if (!namesAny(code.callLike, leads.methodNames)) return false;
-    return std::any_of(leads.methods.begin(), leads.methods.end(), [&](const OwnedMethod& method) {
+    return std::any_of(leads.methods.begin(), leads.methods.end(), [&](const OwnedName& method) {
         return std::binary_search(code.callLike.begin(), code.callLike.end(), method.name) &&
                (namesAnyBut(code.identifiers, method.owners, code.declarationOnly) ||
                 namesAny(code.identifiers, method.givers));
@@ -179,16 +183,19 @@ bool TreeScan::namesLead(size_t file, const LeadNumbers& leads) const {
     const std::vector<uint32_t>& all = code.identifiers;
     if (namesAnyBut(all, leads.types, code.declarationOnly) || callsOwnedMethod(code, leads) ||
         (code.arrows && namesAny(code.callLike, leads.takers)) ||
-        namesAnyBut(all, leads.fields, code.calledOnly) || namesAny(code.dotted, leads.ownedNames))
+        namesAnyBut(all, leads.fields, code.calledOnly))
         return true;
     // A file that names no owned field needs no look at each.
     if (!namesAny(all, leads.ownedNames)) return false;
     auto holds = [](const std::vector<uint32_t>& sorted, uint32_t name) {
         return std::binary_search(sorted.begin(), sorted.end(), name);
     };
-    return std::any_of(leads.owned.begin(), leads.owned.end(), [&](const OwnedField& field) {
+    // Bare, the field's class names an owner; on a receiver, the file
+    // names one or a name that gives one.
+    return std::any_of(leads.owned.begin(), leads.owned.end(), [&](const OwnedName& field) {
         return holds(all, field.name) && !holds(code.calledOnly, field.name) &&
-               namesAnyBut(all, field.owners, code.declarationOnly);
+               (namesAnyBut(all, field.owners, code.declarationOnly) ||
+                (holds(code.dotted, field.name) && namesAny(all, field.givers)));
     });
 }
 

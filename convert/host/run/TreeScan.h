@@ -147,16 +147,12 @@ private:
     bool grown = true;  // parses added since the last keepFilesNamingLeads
     size_t readsTaken = 0;  // of TreeTypes::readOrder, by takeReadMembers
 
-    // LeadNames by number. An owned field comes with the simple names of
-    // its owners and of every type whose header leads to one of them,
-    // sorted.
-    struct OwnedField {
-        uint32_t name = 0;
-        std::vector<uint32_t> owners;
-    };
-    // A method that leads comes with the types that declare it so and
-    // their heirs, and the names that give a value of one of these.
-    struct OwnedMethod {
+    // LeadNames by number. A method that leads, and a field that is no
+    // enum's constant, comes with the simple names of the types that
+    // declare it so and of every type whose header leads to one of them,
+    // and with the names that give a value of one of these (where a file's
+    // choice needs them).
+    struct OwnedName {
         uint32_t name = 0;
         std::vector<uint32_t> owners;
         std::set<std::string> ownerNames;
@@ -164,19 +160,23 @@ private:
     };
     struct LeadNumbers {
         std::vector<uint32_t> types;
-        std::vector<uint32_t> methodNames;  // of methods, sorted
-        std::vector<OwnedMethod> methods;
+        std::vector<uint32_t> methodNames;  // of methods, sorted, as methods are
+        std::vector<OwnedName> methods;
         std::vector<uint32_t> takers;
         std::vector<uint32_t> fields;
-        std::vector<uint32_t> ownedNames;  // of owned, sorted
-        std::vector<OwnedField> owned;
+        std::vector<uint32_t> ownedNames;  // of owned, sorted, as owned is
+        std::vector<OwnedName> owned;
     };
     LeadNumbers numbersOfLeads(const LeadNames& leads) const;
     std::vector<uint32_t> withHeirs(const std::set<std::string>& owners) const;
     bool namesLead(size_t file, const LeadNumbers& leads) const;
+    void ownedNumbers(const std::map<std::string, std::set<std::string>>& byName,
+                      std::vector<uint32_t>& numbers, std::vector<OwnedName>& owned) const;
     void addGiversOf(LeadNumbers& leads, const RuleFacts& rules);
-    std::vector<bool> undecidedMethods(const LeadNumbers& leads) const;
+    std::vector<bool> undecided(const std::vector<OwnedName>& owned,
+                                const std::vector<uint32_t>& numbers, bool fields) const;
     Givers giversOf(const std::set<std::string>& targets, const RuleFacts& rules);
+    std::vector<uint32_t> giversFor(const OwnedName& owned, const Givers& givers) const;
     bool callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads) const;
 };
 
