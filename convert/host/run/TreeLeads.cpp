@@ -70,8 +70,9 @@ std::vector<uint32_t> TreeScan::withHeirs(const std::set<std::string>& owners) c
 // in its file). A functional interface whose lambdas get one is such a
 // type too, and so on until no interface is new.
 void TreeScan::addGiversOf(LeadNumbers& leads, const RuleFacts& rules) {
-    std::vector<bool> methods = undecided(leads.methods, leads.methodNames, false);
-    std::vector<bool> fields = undecided(leads.owned, leads.ownedNames, true);
+    std::vector<bool> files(codeNames.size(), false);
+    std::vector<bool> methods = undecided(leads.methods, leads.methodNames, false, files);
+    std::vector<bool> fields = undecided(leads.owned, leads.ownedNames, true, files);
     std::set<std::string> targets;
     for (size_t i = 0; i < leads.methods.size(); ++i)
         if (methods[i])
@@ -79,11 +80,22 @@ void TreeScan::addGiversOf(LeadNumbers& leads, const RuleFacts& rules) {
     for (size_t i = 0; i < leads.owned.size(); ++i)
         if (fields[i])
             targets.insert(leads.owned[i].ownerNames.begin(), leads.owned[i].ownerNames.end());
-    Givers givers = giversOf(targets, rules);
-    for (size_t i = 0; i < leads.methods.size(); ++i)
-        if (methods[i]) leads.methods[i].givers = giversFor(leads.methods[i], givers);
-    for (size_t i = 0; i < leads.owned.size(); ++i)
-        if (fields[i]) leads.owned[i].givers = giversFor(leads.owned[i], givers);
+    // Reading a file's declarations costs about a fiftieth of converting
+    // it (Tomcat: 0.5 M instructions against 28 M); where the reads would
+    // cost more than the files they may leave alone, every receiver counts.
+    size_t undecidedFiles = static_cast<size_t>(std::count(files.begin(), files.end(), true));
+    Givers givers;
+    bool given = giversOf(targets, rules, kReadsPerConversion * undecidedFiles, givers);
+    for (size_t i = 0; i < leads.methods.size(); ++i) {
+        if (!methods[i]) continue;
+        leads.methods[i].anyReceiver = !given;
+        if (given) leads.methods[i].givers = giversFor(leads.methods[i], givers);
+    }
+    for (size_t i = 0; i < leads.owned.size(); ++i) {
+        if (!fields[i]) continue;
+        leads.owned[i].anyReceiver = !given;
+        if (given) leads.owned[i].givers = giversFor(leads.owned[i], givers);
+    }
 }
 
 std::vector<uint32_t> TreeScan::giversFor(const OwnedName& owned, const Givers& givers) const {
@@ -115,7 +127,8 @@ std::vector<uint32_t> TreeScan::giversFor(const OwnedName& owned, const Givers& 
 // naming a type that declares it so (or an heir): only there do the names
 // that give one decide.
 std::vector<bool> TreeScan::undecided(const std::vector<OwnedName>& owned,
-                                      const std::vector<uint32_t>& numbers, bool fields) const {
+                                      const std::vector<uint32_t>& numbers, bool fields,
+                                      std::vector<bool>& files) const {
     std::vector<bool> asked(owned.size(), false);
     for (size_t file = 0; file < codeNames.size(); ++file) {
         if (keep[file]) continue;
@@ -126,16 +139,18 @@ std::vector<bool> TreeScan::undecided(const std::vector<OwnedName>& owned,
             if (at == numbers.end()) break;
             if (*at != name) continue;
             size_t i = static_cast<size_t>(at - numbers.begin());
-            if (!asked[i] && !namesAnyBut(code.identifiers, owned[i].owners, code.declarationOnly))
-                asked[i] = true;
+            if (namesAnyBut(code.identifiers, owned[i].owners, code.declarationOnly)) continue;
+            asked[i] = true;
+            files[file] = true;
         }
     }
     return asked;
 }
 
-Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& rules) {
+// false, with no reads, when the files to read exceed reads.
+bool TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& rules, size_t reads,
+                        Givers& givers) {
     std::set<std::string, std::less<>> targets(owners.begin(), owners.end());
-    Givers givers;
     std::vector<bool> giving(codeNames.size(), false);
     for (size_t known = 0; !targets.empty();) {
         std::vector<uint32_t> named;
@@ -144,11 +159,14 @@ Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& 
             if (names.find(target, id)) named.push_back(id);
         }
         std::sort(named.begin(), named.end());
+        size_t unread = 0;
         for (size_t file = 0; file < codeNames.size(); ++file) {
             const CodeNames& code = codeNames[file];
             if (!giving[file] && namesAnyBut(code.identifiers, named, code.declarationOnly))
                 giving[file] = true;
+            if (giving[file] && unreadFile(file)) ++unread;
         }
+        if (unread > reads) return false;
         givers = Givers();
         for (size_t file = 0; file < codeNames.size(); ++file) {
             if (!giving[file]) continue;
@@ -162,7 +180,15 @@ Givers TreeScan::giversOf(const std::set<std::string>& owners, const RuleFacts& 
         if (targets.size() == known) break;
         known = targets.size();
     }
-    return givers;
+    return true;
+}
+
+// Whether a lookup would read the file's declarations.
+bool TreeScan::unreadFile(size_t file) {
+    const std::vector<std::string>& types = index.typesOfFile(file);
+    return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+        return index.types().unread.count(type) != 0;
+    });
 }
 
 // A method that leads touches a file where it is called (or referred to)
@@ -173,7 +199,7 @@ bool TreeScan::callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads)
     return std::any_of(leads.methods.begin(), leads.methods.end(), [&](const OwnedName& method) {
         return std::binary_search(code.callLike.begin(), code.callLike.end(), method.name) &&
                (namesAnyBut(code.identifiers, method.owners, code.declarationOnly) ||
-                namesAny(code.identifiers, method.givers));
+                method.anyReceiver || namesAny(code.identifiers, method.givers));
     });
 }
 
@@ -195,7 +221,8 @@ bool TreeScan::namesLead(size_t file, const LeadNumbers& leads) const {
     return std::any_of(leads.owned.begin(), leads.owned.end(), [&](const OwnedName& field) {
         return holds(all, field.name) && !holds(code.calledOnly, field.name) &&
                (namesAnyBut(all, field.owners, code.declarationOnly) ||
-                (holds(code.dotted, field.name) && namesAny(all, field.givers)));
+                (holds(code.dotted, field.name) &&
+                 (field.anyReceiver || namesAny(all, field.givers))));
     });
 }
 

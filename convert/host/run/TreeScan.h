@@ -157,6 +157,7 @@ private:
         std::vector<uint32_t> owners;
         std::set<std::string> ownerNames;
         std::vector<uint32_t> givers;
+        bool anyReceiver = false;  // those names not read: every receiver counts
     };
     struct LeadNumbers {
         std::vector<uint32_t> types;
@@ -173,9 +174,13 @@ private:
     void ownedNumbers(const std::map<std::string, std::set<std::string>>& byName,
                       std::vector<uint32_t>& numbers, std::vector<OwnedName>& owned) const;
     void addGiversOf(LeadNumbers& leads, const RuleFacts& rules);
+    static constexpr size_t kReadsPerConversion = 50;
     std::vector<bool> undecided(const std::vector<OwnedName>& owned,
-                                const std::vector<uint32_t>& numbers, bool fields) const;
-    Givers giversOf(const std::set<std::string>& targets, const RuleFacts& rules);
+                                const std::vector<uint32_t>& numbers, bool fields,
+                                std::vector<bool>& files) const;
+    bool giversOf(const std::set<std::string>& targets, const RuleFacts& rules, size_t reads,
+                  Givers& givers);
+    bool unreadFile(size_t file);
     std::vector<uint32_t> giversFor(const OwnedName& owned, const Givers& givers) const;
     bool callsOwnedMethod(const CodeNames& code, const LeadNumbers& leads) const;
 };
