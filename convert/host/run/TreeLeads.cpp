@@ -1,7 +1,8 @@
 // TreeLeads: the scan's search for the files that name what leads to the
 // vendor's names through the tree's types (the argument is in
 // Prefilter.h): the names by number, the heirs of their owners from the
-// headers, and the names that give a value of a method's types.
+// headers, and the names that give a value of the types of a method or a
+// field that leads.
 #include <algorithm>
 
 #include "names/NameResolution.h"
